@@ -336,6 +336,14 @@ TEST(Serve, TheArgumentsAreReadInAnyOrderAndEveryMistakeIsNamedInRussian) {
   EXPECT_TRUE(o.data.empty());
   EXPECT_EQ(o.lesson.resultsPerMinute, 500);
   EXPECT_EQ(o.lesson.maxResults, 10u);
+  EXPECT_TRUE(o.database.empty());
+#ifdef EDITOR_POSTGRES
+  for (const char* address : {"postgresql://учитель:пароль@школа/уроки?sslmode=require", "postgres:///lessons"}) {
+    o = parseServeArguments({"--database", address, "тест"});
+    EXPECT_EQ(o.database, address);
+    EXPECT_TRUE(o.data.empty());
+  }
+#endif
 
   const struct {
     std::vector<std::string> arguments;
@@ -350,7 +358,15 @@ TEST(Serve, TheArgumentsAreReadInAnyOrderAndEveryMistakeIsNamedInRussian) {
       {{"тест", "--port", "-1"}, "а не «-1»"},
       {{"тест", "--data="}, "после --data нужна папка"},
       {{"тест", "--max-results", "0"}, "после --max-results нужно целое число от 1"},
-      {{"тест", "--database", "x"}, "неизвестный параметр «--database»"},
+#ifdef EDITOR_POSTGRES
+      // A database server's address, never shown with its password.
+      {{"тест", "--database", "x"}, "нужен адрес сервера PostgreSQL вида postgresql://"},
+      {{"тест", "--database=mysql://u:secret@host/db"}, "а не «mysql://u@host/db»"},
+      {{"тест", "--database", "postgresql://host/db", "--data", "/var/lib"}, "и папка для базы (--data), и сервер"},
+#else
+      {{"тест", "--database", "postgresql://host/db"}, "хранит результаты только в SQLite"},
+#endif
+      {{"тест", "--databases", "x"}, "неизвестный параметр «--databases»"},
       {{"тест", "другой"}, "папка теста названа дважды: «тест» и «другой»"},
   };
   for (const auto& w : wrong) {

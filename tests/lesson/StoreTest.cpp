@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <set>
 
 #ifndef _WIN32
@@ -14,6 +16,14 @@
 #endif
 
 #include "lesson/SqliteStore.h"
+#ifdef EDITOR_POSTGRES
+#include <libpq-fe.h>
+
+#include <atomic>
+#include <thread>
+
+#include "lesson/PostgresStore.h"
+#endif
 #include "shell/Russian.h"
 #include "shell/ShellError.h"
 #include "support/Fixtures.h"
@@ -67,15 +77,9 @@ ResultRecord result(std::int64_t lesson, std::string student, int right) {
   return r;
 }
 
-TEST(Store, LessonsAndResultsComeBackAsTheyWentInNewestFirst) {
-  TempDir tmp;
-  // A user whose name is Cyrillic: every name of the path reaches the system whole.
-  const fs::path data = tmp.path() / shell::fromUtf8("Пользователь Иванов") / shell::fromUtf8("данные");
-  const Env own(kDataVariable, shell::utf8(data));
-  const fs::path file = SqliteStore::defaultFile();
-  EXPECT_EQ(file, data / "test-editor" / "results.sqlite");
-  EXPECT_TRUE(fs::is_directory(file.parent_path()));
-
+// Lessons and results in an empty store and back, the newest first, through two stores that
+// `open` makes one after the other on the same data: every store keeps the same.
+void roundTrip(const std::function<std::unique_ptr<Store>()>& open) {
   LessonRecord first{0, "/home/учитель/тест", "Основы √", "2024-05-14T08:00:00Z", std::string("key\0\xFF\r\n", 7), 6, "60",
                      {{"x² + √2 = ? 😀", {"<b>1</b>", "", "'; DROP TABLE lessons; --", "&#8730;"}}, {}, {"третий", {"а", "б", "в", "г"}}}};
   LessonRecord second{0, "/media/stick/test", "Другой", "2024-05-14T09:00:00Z", "1.js", 0, "", {}};
@@ -86,7 +90,8 @@ TEST(Store, LessonsAndResultsComeBackAsTheyWentInNewestFirst) {
   results[3].posted.group = "c";
   results[4].posted.group = "bc";
   {
-    SqliteStore store(file);
+    const std::unique_ptr<Store> opened = open();
+    Store& store = *opened;
     first.id = store.addLesson(first);
     second.id = store.addLesson(second);
     for (auto& r : results) {
@@ -109,8 +114,9 @@ TEST(Store, LessonsAndResultsComeBackAsTheyWentInNewestFirst) {
     store.addResults({result(second.id, "Белов", 1)});
     EXPECT_EQ(store.results(second.id).size(), 4u);
   }
-  // The file read again by a store of its own: the data outlives the store that wrote it.
-  SqliteStore again(file);
+  // Read again by a store of its own: the data outlives the store that wrote it.
+  const std::unique_ptr<Store> reopened = open();
+  Store& again = *reopened;
   EXPECT_EQ(again.lessons(), (std::vector<LessonRecord>{second, first}));
   EXPECT_EQ(again.lesson(first.id), first);
   EXPECT_EQ(again.lesson(second.id), second);
@@ -125,6 +131,18 @@ TEST(Store, LessonsAndResultsComeBackAsTheyWentInNewestFirst) {
   EXPECT_EQ(again.lessonList(std::nullopt), (std::vector<LessonSummary>{secondListed, firstListed}));
   EXPECT_EQ(again.lessonList(first.folder), std::vector<LessonSummary>{firstListed});
   EXPECT_EQ(again.lessonList("/home/учитель"), std::vector<LessonSummary>{});
+}
+
+TEST(Store, LessonsAndResultsComeBackAsTheyWentInNewestFirst) {
+  TempDir tmp;
+  // A user whose name is Cyrillic: every name of the path reaches the system whole.
+  const fs::path data = tmp.path() / shell::fromUtf8("Пользователь Иванов") / shell::fromUtf8("данные");
+  const Env own(kDataVariable, shell::utf8(data));
+  const fs::path file = SqliteStore::defaultFile();
+  EXPECT_EQ(file, data / "test-editor" / "results.sqlite");
+  EXPECT_TRUE(fs::is_directory(file.parent_path()));
+
+  roundTrip([&file] { return std::make_unique<SqliteStore>(file); });
   EXPECT_EQ(pragma(file, "user_version"), "2");
   EXPECT_EQ(pragma(file, "journal_mode"), "wal");
   // SQLite wrote where it was told, under the Cyrillic names, and nowhere beside them.
@@ -287,3 +305,169 @@ TEST(Store, AnUnusableStoreIsNamedInRussianAndNothingStarts) {
 
 }  // namespace
 }  // namespace lesson
+
+#ifdef EDITOR_POSTGRES
+// The same store on a PostgreSQL server: scripts/test-postgres.sh makes one in a temporary
+// folder and names a database of it in TEST_EDITOR_POSTGRES, whose tables these tests drop.
+namespace lesson {
+namespace {
+
+std::optional<std::string> postgres() {
+  const char* address = std::getenv("TEST_EDITOR_POSTGRES");
+  if (address == nullptr || *address == '\0') return std::nullopt;
+  return std::string(address);
+}
+
+// The first column of the last statement's first row, through a connection of the test's own.
+std::string pg(const std::string& address, const std::string& statements) {
+  PGconn* connection = PQconnectdb(address.c_str());
+  std::string out;
+  if (PQstatus(connection) != CONNECTION_OK) {
+    ADD_FAILURE() << PQerrorMessage(connection);
+  } else {
+    PGresult* r = PQexec(connection, statements.c_str());
+    const ExecStatusType status = PQresultStatus(r);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) ADD_FAILURE() << PQresultErrorMessage(r);
+    if (status == PGRES_TUPLES_OK && PQntuples(r) > 0 && PQgetisnull(r, 0, 0) == 0) out = PQgetvalue(r, 0, 0);
+    PQclear(r);
+  }
+  PQfinish(connection);
+  return out;
+}
+
+constexpr const char* kDropTables =
+    "SET client_min_messages TO warning; DROP TABLE IF EXISTS results, lesson_questions, lessons, schema_version";
+// Every connection of a store (application_name test_editor) cut by the server, as a restart cuts it.
+constexpr const char* kCutStores =
+    "SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE application_name = 'test_editor'";
+
+void refusedNamed(const std::function<void()>& open, const std::string& named, const std::string& why,
+                  const std::string& secret) {
+  try {
+    open();
+    ADD_FAILURE() << "not refused: " << why;
+  } catch (const shell::ShellError& e) {
+    EXPECT_EQ(e.file(), named) << e.what();
+    EXPECT_NE(e.problem().find(why), std::string::npos) << e.what();
+    if (!secret.empty()) {
+      EXPECT_EQ(std::string(e.what()).find(secret), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(PostgresStore, AnAddressIsShownWithoutItsPasswordAndOnlyPostgresAddressesAreTaken) {
+  const std::pair<const char*, const char*> shown[] = {
+      {"postgresql://учитель:s3cr%40t@db.school:5432/уроки", "postgresql://учитель@db.school:5432/уроки"},
+      {"postgres://u:p@a@host/db?sslmode=require", "postgres://u@host/db?sslmode=require"},
+      {"postgresql://host:5432/db", "postgresql://host:5432/db"},
+      {"postgresql://user@host:5432/db", "postgresql://user@host:5432/db"},
+      {"postgresql:///db?host=/run/pg&password=secret", "postgresql:///db?host=/run/pg"},
+      {"postgresql:///db?Password=secret&host=/run/pg", "postgresql:///db?host=/run/pg"},
+      {"postgresql:///db?password=a&password=b", "postgresql:///db"},
+      {"postgresql://u:p@h/db?passwords=x", "postgresql://u@h/db?passwords=x"},
+  };
+  for (const auto& [given, expected] : shown) EXPECT_EQ(addressWithoutPassword(given), expected) << given;
+  EXPECT_TRUE(isPostgresAddress("postgresql://h/db"));
+  EXPECT_TRUE(isPostgresAddress("postgres:///db"));
+  for (const char* other : {"", "postgresql:/h", "mysql://h/db", "host=h dbname=db", "/var/lib/test-editor"}) {
+    EXPECT_FALSE(isPostgresAddress(other)) << other;
+  }
+  // No server there: refused by the address, in Russian, before any lesson.
+  refusedNamed([] { PostgresStore store("postgresql://editor:secret@127.0.0.1:1/none?connect_timeout=5"); },
+               "postgresql://editor@127.0.0.1:1/none?connect_timeout=5", "сервер не отвечает по этому адресу", "secret");
+}
+
+TEST(PostgresStore, TheStoreRoundTripOnAServerAForgedTextKeptBesideTheClassAndADeletionWholeOrNotAtAll) {
+  const auto address = postgres();
+  if (!address) GTEST_SKIP() << "no PostgreSQL server given (TEST_EDITOR_POSTGRES; scripts/test-postgres.sh gives one)";
+  pg(*address, kDropTables);
+  roundTrip([&] { return std::make_unique<PostgresStore>(*address); });
+  EXPECT_EQ(pg(*address, "SELECT string_agg(version::text, ',') FROM schema_version"), "2");
+
+  // Text PostgreSQL cannot hold (a NUL, a lone surrogate from a reference) posted by one pupil
+  // keeps neither that result nor those sent with it from being stored.
+  PostgresStore store(*address);
+  const std::int64_t id = store.addLesson({0, "/тест", "Физика", "2024-05-16T08:00:00Z", "key", 1, "60", {}});
+  ResultRecord forged = result(id, std::string("Взлом") + '\0' + "щик", 3);
+  forged.posted.answers = "\xED\xA0\x80" "1,2\xC0\xAF";
+  const ResultRecord fair = result(id, "Честный", 50);
+  const std::vector<std::int64_t> ids = store.addResults({forged, fair});
+  ASSERT_EQ(ids.size(), 2u);
+  const std::vector<ResultRecord> kept = store.results(id);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[1].posted.student, "Взлом\xEF\xBF\xBDщик");
+  EXPECT_EQ(kept[1].posted.answers, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "1,2\xEF\xBF\xBD\xEF\xBF\xBD");
+  ResultRecord fairKept = fair;
+  fairKept.id = ids[1];
+  EXPECT_EQ(kept[0], fairKept);
+
+  // A deletion that fails at its last step takes nothing with it.
+  pg(*address,
+     "CREATE OR REPLACE FUNCTION refuse() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN RAISE EXCEPTION 'refused'; END$$;"
+     "CREATE TRIGGER refuse BEFORE DELETE ON lessons FOR EACH ROW EXECUTE FUNCTION refuse();");
+  EXPECT_THROW(store.deleteLesson(id), shell::ShellError);
+  EXPECT_EQ(store.results(id).size(), 2u);
+  EXPECT_TRUE(store.lesson(id).has_value());
+  pg(*address, "DROP TRIGGER refuse ON lessons");
+  EXPECT_TRUE(store.deleteLesson(id));
+  EXPECT_FALSE(store.deleteLesson(id));
+  EXPECT_EQ(store.results(id), std::vector<ResultRecord>{});
+}
+
+TEST(PostgresStore, ServersStartingAtOnceMakeOneSchemaALostConnectionIsMadeAgainAndRefusalsNameTheAddress) {
+  const auto address = postgres();
+  if (!address) GTEST_SKIP() << "no PostgreSQL server given (TEST_EDITOR_POSTGRES; scripts/test-postgres.sh gives one)";
+  pg(*address, kDropTables);
+  std::vector<std::thread> starting;
+  std::atomic<int> started{0};
+  for (int i = 0; i < 6; ++i) {
+    starting.emplace_back([&] {
+      try {
+        PostgresStore store(*address);
+        ++started;
+      } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+      }
+    });
+  }
+  for (std::thread& t : starting) t.join();
+  EXPECT_EQ(started, 6);
+  EXPECT_EQ(pg(*address, "SELECT COUNT(*) || ':' || MAX(version) FROM schema_version"), "1:2");
+
+  // Two teachers' lessons in one database, each store with its own connection.
+  PostgresStore store(*address), other(*address);
+  const std::int64_t mine = store.addLesson({0, "/srv/физика", "Физика", "2024-05-16T08:00:00Z", "k", 1, "60", {}});
+  const std::int64_t theirs = other.addLesson({0, "/srv/химия", "Химия", "2024-05-16T08:01:00Z", "k", 1, "60", {}});
+  store.addResult(result(mine, "Иванов", 10));
+  other.addResult(result(theirs, "Петров", 20));
+  // The server cuts every store's connection (a restart): the next call connects again, a
+  // result as a reading.
+  EXPECT_EQ(pg(*address, kCutStores), "2");
+  store.addResult(result(mine, "Сидоров", 30));
+  EXPECT_EQ(pg(*address, kCutStores), "1");
+  EXPECT_EQ(store.results(mine).size(), 2u);
+  EXPECT_EQ(other.results(theirs).size(), 1u);
+  EXPECT_EQ(store.lessonList(std::nullopt).size(), 2u);
+
+  const std::string shown = addressWithoutPassword(*address);
+  // A schema of a newer editor is left as it is.
+  pg(*address, "UPDATE schema_version SET version = 7");
+  refusedNamed([&] { PostgresStore newer(*address); }, shown, "более новой версией редактора (версия 7", "");
+  EXPECT_EQ(pg(*address, "SELECT MAX(version) FROM schema_version"), "7");
+  pg(*address, "UPDATE schema_version SET version = 2");
+  // A wrong password: refused, and the password given is nowhere in the message.
+  const std::size_t scheme = address->find("://"), at = address->find('@');
+  const std::size_t colon = address->find(':', scheme + 3);
+  if (colon != std::string::npos && at != std::string::npos && colon < at) {
+    const std::string wrong = address->substr(0, colon + 1) + "Wr0ngPa55" + address->substr(at);
+    refusedNamed([&] { PostgresStore refused(wrong); }, shown, "сервер не принял имя пользователя или пароль", "Wr0ngPa55");
+    const std::string none = address->substr(0, colon) + address->substr(at);
+    refusedNamed([&] { PostgresStore refused(none); }, shown, "сервер требует пароль, а в адресе его нет", "");
+  } else {
+    std::printf("the server's address has no password: a wrong one was not tried\n");
+  }
+}
+
+}  // namespace
+}  // namespace lesson
+#endif
